@@ -1,0 +1,125 @@
+"""How cost grows with the number of files, and what others take for the same job."""
+import contextlib
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+
+from harness import PASSWORD
+from rows import find, poll
+
+MOST_FILES_OF_OTHERS = 10_000  # sent by another program
+MOST_FILES_UNCHANGED = 100_000  # compared by another program
+
+
+def median(samples):
+    return statistics.median(samples) if isinstance(samples, list) else samples
+
+
+def local_costs(bench, files):
+    folder = bench.tree(files)
+    finding, polling = find(bench, folder), poll(bench, folder)
+    scanning = bench.measure("scan", folder)
+    state = bench.state("curve", folder)
+    rounds = 9 if files <= 10_000 else 3
+    save = bench.measure("save", state, "--rounds", rounds)
+    load = [bench.measure("load", state)["own"] for _ in range(rounds)]
+    nlohmann = [bench.measure("load", state, "--nlohmann")["own"] for _ in range(3)]
+    return {"find": finding["children"], "scan": scanning["own"], "poll": polling["own"], "poll wall": polling["wall"],
+            "heap": polling["heap"], "allocations": polling["allocations"], "save": median(save["wall"]),
+            "save processor": median(save["own"]), "write": median(save["referenceWall"]), "bytes": save["bytes"],
+            "load": median(load), "nlohmann": median(nlohmann)}
+
+
+def resident(bench, files):
+    state = bench.state("curve-watch", bench.tree(files), remote=bench.server().remote(), options=["--enabled"])
+    watching = bench.watch(state, 1)
+    try:
+        return max(watching.pss_during(bench.sizes.poll_seconds * (2 if files > 100_000 else 1)))
+    finally:
+        watching.end()
+        shutil.rmtree(state)
+
+
+def first_upload(bench, files):
+    """Elapsed seconds for all files of the folder, none of which the server has."""
+    most = min(files, bench.sizes.curve_samples)
+    state = bench.state("curve-first", bench.tree(files), remote=bench.server().remote(),
+                        options=["--nothing-published"])
+    taken = bench.measure("upload", state, "--count", 0, "--most", most)
+    shutil.rmtree(state)
+    # A whole poll is scanned before the first upload, once; what follows is the same again and again.
+    return {"measured files": most, "measured": taken["wall"], "each": taken["wall"] / most,
+            "all": taken["wall"] / most * files, "processor": (taken["own"] + taken["children"]) / most * files}
+
+
+@contextlib.contextmanager
+def served_tree(bench, files):
+    """The folder of so many files, moved to where the server shows it: both sides have the very same."""
+    remote, tree = bench.server().remote(), bench.tree(files)
+    local = os.path.join(bench.server().root, "site")
+    os.rmdir(local)
+    os.rename(tree, local)
+    try:
+        yield local, remote
+    finally:
+        os.rename(local, tree)
+
+
+def server_check(bench, files):
+    """Elapsed seconds where the server has every folder and nothing newer."""
+    with served_tree(bench, files) as (local, remote):
+        state = bench.state("curve-check", local, remote=remote)
+        taken = bench.measure("check", state, "--most", bench.sizes.curve_samples)
+    shutil.rmtree(state)
+    folders = max(1, (files + 11) // 12)
+    listing = (taken["wall"] - taken["scan"]) / taken["folders"]
+    return {"folders": folders, "measured folders": taken["folders"], "scan": taken["scan"], "a folder": listing,
+            "all": taken["scan"] + listing * folders}
+
+
+def lftp(bench, local, remote):
+    address = f"ftp://web:{PASSWORD}@127.0.0.1:{bench.server().port}"
+    return ["lftp", "-c", f"set ftp:ssl-allow no; open {address}; mirror --reverse --no-perms {local} {remote}"]
+
+
+def rclone(bench, local, remote):
+    hidden = subprocess.run(["rclone", "obscure", PASSWORD], check=True, capture_output=True, text=True).stdout.strip()
+    server = f":ftp,host=127.0.0.1,port={bench.server().port},user=web,pass={hidden}:{remote}"
+    return ["rclone", "copy", "--config", bench.path("rclone.conf"), "--retries", "1", "--low-level-retries", "1",
+            local, server]
+
+
+def others(bench, files):
+    """Elapsed and processor seconds of other programs for a first upload, and for a run that finds nothing to do."""
+    taken = {}
+    for name, command in (("lftp", lftp), ("rclone", rclone)):
+        if shutil.which(name) is None:
+            print(f"{name} is not installed, so it is left out: scripts/setup installs it.", file=sys.stderr)
+            continue
+        open(bench.path("rclone.conf"), "w", encoding="utf8").close()
+        taken[name] = {}
+        if files <= MOST_FILES_OF_OTHERS:
+            run = command(bench, bench.tree(files), bench.server().remote())
+            taken[name]["first upload"] = timed(bench, run)
+            taken[name]["unchanged"] = timed(bench, run)
+        elif files <= MOST_FILES_UNCHANGED:
+            with served_tree(bench, files) as (local, remote):
+                taken[name]["unchanged"] = timed(bench, command(bench, local, remote))
+    return taken
+
+
+def timed(bench, command):
+    taken = bench.measure("time", "--", *command)
+    return {"wall": taken["wall"], "processor": taken["children"]}
+
+
+def measure(bench):
+    curves = []
+    for files in bench.sizes.curve:
+        curves.append({"files": files, **local_costs(bench, files), "resident": resident(bench, files),
+                       "first upload": first_upload(bench, files), "server check": server_check(bench, files),
+                       "others": others(bench, files)})
+        print(f"{files} files are measured.", file=sys.stderr)
+    return {"curves": curves}
