@@ -11,6 +11,7 @@ from rows import find, poll
 
 MOST_FILES_OF_OTHERS = 10_000  # sent by another program
 MOST_FILES_UNCHANGED = 100_000  # compared by another program
+MOST_FILES_CHECKED = 100_000  # compared by the program; the time for more is multiplied up
 
 
 def median(samples):
@@ -70,19 +71,16 @@ def served_tree(bench, files):
 
 def server_check(bench, files):
     """Elapsed seconds where the server has every folder and nothing newer."""
-    with served_tree(bench, files) as (local, remote):
+    measured = min(files, MOST_FILES_CHECKED)
+    with served_tree(bench, measured) as (local, remote):
         state = bench.state("curve-check", local, remote=remote)
-        taken = bench.measure("check", state, "--most", bench.sizes.curve_samples)
+        taken = bench.measure("check", state)
     shutil.rmtree(state)
-    folders = max(1, (files + 11) // 12)
-    listing = (taken["wall"] - taken["scan"]) / taken["folders"]
-    return {"folders": folders, "measured folders": taken["folders"], "scan": taken["scan"], "a folder": listing,
-            "all": taken["scan"] + listing * folders}
+    return {"measured files": measured, "measured": taken["wall"], "all": taken["wall"] / measured * files}
 
 
 def lftp(bench, local, remote):
-    address = f"ftp://web:{PASSWORD}@127.0.0.1:{bench.server().port}"
-    return ["lftp", "-c", f"set ftp:ssl-allow no; open {address}; mirror --reverse --no-perms {local} {remote}"]
+    return bench.server().lftp(bench, f"mirror --reverse --no-perms {local} {remote}", temporary_names=False)
 
 
 def rclone(bench, local, remote):
